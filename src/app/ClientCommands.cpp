@@ -173,12 +173,13 @@ QString TClientSession::SupportSite() { return QStringLiteral("https://www.examp
 
 void TClientSession::OpenHelp()
 {
-    const QString manual = TApplicationInfo::ManualFile();
-    if (!FileExistsAnyCase(manual)) {
-        TMessageBox::ShowFmt(QStringLiteral("帮助文件\"%S\"不存在!"), {manual}, TMessageBox::InformationOk);
+    const QString manual = TApplicationInfo::HelpFile();
+    if (manual.isEmpty()) {
+        TMessageBox::ShowFmt(QStringLiteral("帮助文件\"%S\"不存在!"), {TApplicationInfo::ManualFile()},
+                             TMessageBox::InformationOk);
         return;
     }
-    if (!TSystemProcess::Open(ResolveCaseInsensitive(manual)))
+    if (!TSystemProcess::Open(manual))
         TMessageBox::ShowFmt(QStringLiteral("没有能打开帮助文件\"%S\"的程序，请安装帮助阅读程序后再试。"), {manual},
                              TMessageBox::InformationOk);
 }

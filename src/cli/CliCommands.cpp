@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "app/utils/ProgramInfo.h"
+
 #include "app/utils/ApplicationInfo.h"
 #include "app/utils/Errors.h"
 #include "app/utils/WorkspaceLock.h"
@@ -132,8 +134,9 @@ QString CliUsage()
 {
     return QStringLiteral(
         "Usage: corvane-cli [--workspace DIR] COMMAND [ARGUMENTS]\n"
-        "\n"
-        "The workspace is DIR, else $CORVANE_HOME, else the program's folder.\n"
+        "Run the collection client's commands from a shell: the navigation tree,\n"
+        "taxpayers and reports, imports, declaring, undoing and printing, and the\n"
+        "tools behind them (CRC texts, key digests, configuration, scripts).\n"
         "\n"
         "Commands:\n"
         "  crc FILE...             CRC-32 text and name of each file\n"
@@ -197,17 +200,29 @@ QString CliUsage()
         "                          style sheet, prints the page's path; schemas with\n"
         "                          a fixed-asset column need one of the two options\n"
         "  --help                  this text\n"
+        "  --version               the version\n"
         "\n"
         "--yes answers OK to the question the client asks before a delete or an\n"
         "undeclare; either without it is refused with exit status 2.\n"
         "There is no password: this is an administrator's tool, working on files\n"
         "the administrator can read and change anyway.\n"
         "\n"
-        "Exit status: 0 success, 1 failure, 2 wrong command line.\n");
+        "Exit status:\n"
+        "  0 success, 1 failure (or the workspace could not be chosen or made),\n"
+        "  2 wrong command line.\n"
+        "\n")
+        + CommonHelpSections()
+        + QStringLiteral("\n"
+                         "See also:\n"
+                         "  corvane(1), vettra(1).\n");
 }
 
 int RunCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
+    if (!arguments.isEmpty() && arguments[0] == QLatin1String("--version")) {
+        out << VersionText(QStringLiteral("corvane-cli"));
+        return kCliOk;
+    }
     if (arguments.isEmpty() || arguments[0] == QLatin1String("--help") || arguments[0] == QLatin1String("-h")) {
         (arguments.isEmpty() ? err : out) << CliUsage();
         return arguments.isEmpty() ? kCliUsage : kCliOk;

@@ -1,6 +1,7 @@
 #include "widgets/AboutForm.h"
 
 #include "app/utils/MessageBox.h"
+#include "app/utils/Version.h"
 #include "widgets/Icons.h"
 
 #include <QGridLayout>
@@ -24,6 +25,8 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     lblName->setTextFormat(Qt::PlainText);
     auto *lblPurpose = new QLabel(QStringLiteral("月度纳税申报数据的采集、校验与申报"), this);
     lblPurpose->setObjectName(QStringLiteral("lblPurpose"));
+    auto *lblVersion = new QLabel(QStringLiteral("版本: %1").arg(QString::fromLatin1(kProgramVersion)), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
 
     auto *btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -34,15 +37,16 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     grid->setContentsMargins(16, 16, 16, 12);
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(8);
-    grid->addWidget(imgIcon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(imgIcon, 0, 0, 3, 1, Qt::AlignTop);
     grid->addWidget(lblName, 0, 1);
     grid->addWidget(lblPurpose, 1, 1);
+    grid->addWidget(lblVersion, 2, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOK);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(buttons, 3, 0, 1, 2);
     grid->setColumnMinimumWidth(1, 240);
-    grid->setRowMinimumHeight(2, 40);
+    grid->setRowMinimumHeight(3, 40);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -3,6 +3,7 @@
 #include "FileSizeLimit.h"
 #include "app/utils/CommandRunner.h"
 #include "app/utils/MessageBox.h"
+#include "app/utils/WorkspaceSetup.h"
 #include "reportdata/XmlDataSet.h"
 
 #include <QFile>
@@ -230,11 +231,18 @@ TEST_F(SessionTest, HelpAndTheSupportSiteOpenThroughTheDesktopOrSayWhy)
 {
     TClientSession &s = Start();
     RecordingLauncher launcher;
+    TempWorkspace installation;
+    SetInstalledDataDir(installation.path());
     s.OpenHelp();
     EXPECT_EQ(messages.last(), QStringLiteral("帮助文件\"") + workspace.file(QStringLiteral("Manual.chm")) + QStringLiteral("\"不存在!"));
+    // The installed manual, unless the workspace brings its own.
+    installation.Write(QStringLiteral("manual/index.html"), "<html/>");
+    s.OpenHelp();
+    EXPECT_EQ(launcher.runs, QStringList{installation.file(QStringLiteral("manual/index.html"))});
     workspace.Write(QStringLiteral("manual.CHM"), "help");
     s.OpenHelp();
-    EXPECT_EQ(launcher.runs, QStringList{workspace.file(QStringLiteral("manual.CHM"))});
+    EXPECT_EQ(launcher.runs.last(), workspace.file(QStringLiteral("manual.CHM")));
+    SetInstalledDataDir(QString());
     s.OpenSupportSite();
     EXPECT_EQ(launcher.runs.last(), TClientSession::SupportSite());
 }

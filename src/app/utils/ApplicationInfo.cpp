@@ -1,7 +1,9 @@
 #include "ApplicationInfo.h"
 
 #include "Errors.h"
+#include "MessageBox.h"
 #include "Paths.h"
+#include "WorkspaceSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +12,7 @@
 namespace {
 
 QString g_appDir;
+TWorkspaceChoice g_choice;
 
 QString WithSlash(QString folder)
 {
@@ -24,25 +27,28 @@ QString ResolvedFolder(const QString &path) { return WithSlash(ResolveCaseInsens
 
 QStringList TApplicationInfo::InitFromArguments(const QStringList &arguments)
 {
-    QStringList rest;
-    QString chosen;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &arg = arguments.at(i);
-        if (arg == QLatin1String("--workspace") && i + 1 < arguments.size()) {
-            chosen = arguments.at(++i);
-        } else if (arg.startsWith(QLatin1String("--workspace="))) {
-            chosen = arg.mid(12);
-        } else {
-            rest << arg;
-        }
-    }
-    if (chosen.isEmpty())
-        chosen = qEnvironmentVariable("CORVANE_HOME");
-    if (chosen.isEmpty())
-        chosen = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    SetAppDir(chosen);
-    return rest;
+    g_choice = ChooseWorkspace(arguments, QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+    SetAppDir(g_choice.folder);
+    return g_choice.rest;
 }
+
+bool TApplicationInfo::StartProgram(const QStringList &arguments, const QString &caption, const QString &initialPassword,
+                                    QStringList *rest)
+{
+    try {
+        const QStringList left = InitFromArguments(arguments);
+        if (rest)
+            *rest = left;
+    } catch (const TUserError &error) {
+        TMessageBox::ShowCaption(error.Message(), caption, TMessageBox::ErrorOk);
+        return false;
+    }
+    if (g_choice.created)
+        TMessageBox::ShowCaption(FirstStartNotice(g_choice.folder, initialPassword), caption, TMessageBox::InformationOk);
+    return true;
+}
+
+const TWorkspaceChoice &TApplicationInfo::Choice() { return g_choice; }
 
 void TApplicationInfo::SetAppDir(const QString &folder)
 {
@@ -51,14 +57,28 @@ void TApplicationInfo::SetAppDir(const QString &folder)
 
 QString TApplicationInfo::AppDir()
 {
+    // A program that never chose keeps to its working folder; it does not
+    // make a personal workspace behind the operator's back.
     if (g_appDir.isEmpty())
-        InitFromArguments({});
+        SetAppDir(QDir::currentPath());
     return g_appDir;
 }
 
 QString TApplicationInfo::DSDir() { return ResolvedFolder(AppDir() + QStringLiteral("DS")); }
 
 QString TApplicationInfo::ManualFile() { return AppFile(QStringLiteral("Manual.chm")); }
+
+QString TApplicationInfo::HelpFile()
+{
+    const QString chm = ManualFile();
+    if (FileExistsAnyCase(chm))
+        return chm;
+    const QString data = InstalledDataDir();
+    const QString manual = data + QStringLiteral("manual/index.html");
+    if (!data.isEmpty() && QFileInfo(manual).isFile())
+        return manual;
+    return QString();
+}
 
 QString TApplicationInfo::DataDir(const QString &taxpayerCode)
 {

@@ -1,6 +1,8 @@
 #!/bin/sh
-# Installs the Debian packages the suite builds, tests and runs with. The
-# browser and pdftotext serve the test that prints a page to PDF.
+# Installs the Debian packages the suite builds, tests, runs and ships with.
+# The browser and pdftotext serve the test that prints a page to PDF; help2man
+# makes the manual pages; dpkg-dev, file and lintian make and judge the
+# package; desktop-file-utils and appstream validate its menu entries and metainfo.
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-declarative-dev
@@ -8,7 +10,8 @@ PACKAGES="cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk
-  chromium poppler-utils"
+  chromium poppler-utils
+  help2man dpkg-dev file lintian desktop-file-utils appstream"
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 missing=""
 for p in $PACKAGES; do

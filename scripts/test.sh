@@ -1,7 +1,9 @@
 #!/bin/sh
 # One command from a fresh Debian machine to a passing test suite:
 # installs the packages, builds everything, runs the fuzz targets (clang,
-# AddressSanitizer, UBSan) for a fixed number of inputs, then every test.
+# AddressSanitizer, UBSan) for a fixed number of inputs, then every test
+# (the installed tree among them), then builds the Debian package and has
+# lintian check it.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${CORVANE_BUILD_DIR:-$here/build}
@@ -10,3 +12,4 @@ build=${CORVANE_BUILD_DIR:-$here/build}
 "$here/scripts/fuzz-smoke.sh"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+"$here/scripts/package.sh"

@@ -1,6 +1,7 @@
 #include "widgets/Icons.h"
 
 #include <QHash>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,22 +31,24 @@ QPen Pen(const QColor &colour, qreal width = 1.0)
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+QImage Render(const TDraw &draw, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    draw(p);
+    return image;
+}
+
 QIcon Painted(const TDraw &normal, const TDraw &selected = {})
 {
     QIcon icon;
     for (int size : {16, 20, 24, 32, 40, 48, 64, 96, 128}) {
-        const auto render = [size](const TDraw &draw) {
-            QPixmap pixmap(size, size);
-            pixmap.fill(Qt::transparent);
-            QPainter p(&pixmap);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.scale(size / 16.0, size / 16.0);
-            draw(p);
-            return pixmap;
-        };
-        icon.addPixmap(render(normal), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(Render(normal, size)), QIcon::Normal);
         if (selected)
-            icon.addPixmap(render(selected), QIcon::Selected);
+            icon.addPixmap(QPixmap::fromImage(Render(selected, size)), QIcon::Selected);
     }
     return icon;
 }
@@ -470,6 +473,8 @@ QIcon AppIcon()
     static const QIcon icon = Painted(Application);
     return icon;
 }
+
+QImage AppIconImage(int size) { return Render(Application, size); }
 
 QIcon WaitIcon()
 {

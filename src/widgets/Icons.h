@@ -3,6 +3,7 @@
 #include "workspace/TreeIcons.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QList>
 
 // The images of the client, painted in code so that they stay sharp at any
@@ -43,6 +44,9 @@ QIcon CommandIcon(TCommandIcon command);
 
 // The programs' own icon (windows, About box).
 QIcon AppIcon();
+
+// The programs' icon painted at size by size pixels (the desktop's icon theme).
+QImage AppIconImage(int size);
 
 // The image of the wait panel.
 QIcon WaitIcon();

@@ -6,6 +6,7 @@
 #include "app/utils/TextFile.h"
 #include "app/utils/Utils.h"
 #include "checker/Checker.h"
+#include "documents/XmlSchemaManager.h"
 #include "entry/XmlDomDtd.h"
 #include "export/CRCUtils.h"
 #include "export/XmlCrcFile.h"
@@ -17,6 +18,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -446,6 +448,27 @@ void RequireFolders(const QStringList &folders)
     }
 }
 
+// The schema codes as the schema register "SchemaManager.xml" writes them
+// ("YSFPCGL"), by the lower-case code of the check script. A register that
+// cannot be read gives none: the script's codes are shown as they are.
+QHash<QString, QString> RegisterCodes()
+{
+    QHash<QString, QString> codes;
+    try {
+        TSchemaRegister schemas;
+        schemas.SetSaveOnClose(false);
+        schemas.Open(TApplicationInfo::AppFile(QStringLiteral("SchemaManager.xml")));
+        for (const XmlSchemaManager::TXMLSCHEMAType &schema : schemas.Schemas().Items()) {
+            const QString name = schema.NAME().trimmed();
+            if (!name.isEmpty() && !codes.contains(name.toLower()))
+                codes.insert(name.toLower(), name);
+        }
+    } catch (const std::exception &) {
+        codes.clear();
+    }
+    return codes;
+}
+
 bool MatchesMask(const QString &name, const QString &code)
 {
     static const QString suffix = QStringLiteral("_jk.xml");
@@ -538,11 +561,17 @@ TBatchRun RunBatchChecks(const TBatchOptions &options, const TBatchProgress &pro
     QStringList codes;
     for (const TSchemaEntry &entry : ParseSchemaList(host->Run(QStringLiteral("GetSchemaList"), {QVariant()}).toString()))
         codes.append(entry.code);
+    const QHash<QString, QString> registerCodes = RegisterCodes();
+    const auto shownCode = [&registerCodes](const QString &code) { return registerCodes.value(code, code); };
     if (!options.schemaCode.isEmpty()) {
         const QString wanted = options.schemaCode.toLower();
-        if (!codes.contains(wanted))
+        if (!codes.contains(wanted)) {
+            QStringList shown;
+            for (const QString &code : codes)
+                shown.append(shownCode(code));
             throw TBatchUsageError(QStringLiteral("检查脚本不认识模式“%1”，可用的模式：%2")
-                                       .arg(options.schemaCode, codes.join(QStringLiteral(", "))));
+                                       .arg(options.schemaCode, shown.join(QStringLiteral(", "))));
+        }
         codes = QStringList{wanted};
     }
 
@@ -582,8 +611,10 @@ TBatchRun RunBatchChecks(const TBatchOptions &options, const TBatchProgress &pro
     for (auto &thread : threads)
         thread->wait();
 
-    for (const TBatchFileResult &file : run.files)
+    for (TBatchFileResult &file : run.files) {
+        file.schemaName = shownCode(file.schemaCode);
         run.scriptNs += file.scriptNs;
+    }
     run.engineNs = shared.engineNs + firstEngineNs;
     return run;
 }
@@ -616,7 +647,7 @@ void WriteRow(QTextStream &out, const TBatchFileResult &file)
     QString message = file.message;
     if (message.isEmpty() && !file.errors.isEmpty())
         message = file.errors.first();
-    const QStringList cells = {file.path, file.schemaCode, file.taxpayerId, file.period,
+    const QStringList cells = {file.path, file.schemaName, file.taxpayerId, file.period,
                                BatchVerdictText(file.crc), BatchVerdictText(file.dtd),
                                ScriptOutcomeText(file.script), errors, TotalsText(file), message};
     QStringList clean;
@@ -632,7 +663,7 @@ void WriteJsonRow(QTextStream &out, const TBatchFileResult &file)
         totals.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}});
     QJsonObject row{
         {QStringLiteral("path"), file.path},
-        {QStringLiteral("schema"), file.schemaCode},
+        {QStringLiteral("schema"), file.schemaName},
         {QStringLiteral("taxpayer"), file.taxpayerId},
         {QStringLiteral("period"), file.period},
         {QStringLiteral("crc"), BatchVerdictText(file.crc)},

@@ -61,7 +61,10 @@ enum class TScriptOutcome {
 
 struct TBatchFileResult {
     QString path;       // absolute
-    QString schemaCode; // lower case, as GetSchemaList gives it
+    QString schemaCode; // lower case, as GetSchemaList gives it (the script's functions, file names)
+    // The code as the schema register writes it ("YSFPCGL"), as rows show
+    // it; schemaCode when the register does not list the schema.
+    QString schemaName;
     // From the script's "基本信息"; from the file itself (TAXPAYER SWSBH,
     // SCHEMA SSSQ) when the script did not say.
     QString taxpayerId;

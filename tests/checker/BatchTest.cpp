@@ -168,14 +168,18 @@ TEST_F(BatchTest, DeclarationsOfEveryDemoSchemaPassInSortedRows)
         const QStringList cells = lines.at(i + 1).split(QLatin1Char('\t'));
         ASSERT_EQ(cells.size(), 10) << lines.at(i + 1).toStdString();
         EXPECT_EQ(cells.at(0), Tree(folders[i]) + Stem(d) + QStringLiteral("_JK.XML"));
-        EXPECT_EQ(cells.at(1), QString::fromUtf8(d.schema).toLower());
+        EXPECT_EQ(cells.at(1), QString::fromUtf8(d.schema)) << "the code as the schema register writes it";
         EXPECT_EQ(cells.at(2), QString::fromUtf8(d.code));
         EXPECT_EQ(cells.at(3), QString::fromUtf8(d.period));
         EXPECT_EQ(cells.mid(4, 4), QStringList({"pass", "pass", "pass", "0"})) << lines.at(i + 1).toStdString();
         EXPECT_FALSE(cells.at(8).isEmpty()) << "the demo script reports totals";
     }
     EXPECT_EQ(lines.last(), QStringLiteral("# 共检查 3 个申报文件：通过 3 个，未通过 0 个"));
-    EXPECT_TRUE(run.err.contains(QStringLiteral("已检查 3/3"))) << run.err.toStdString();
+    // Progress lines, each ended, the last one for every file: the shell's
+    // prompt starts on a line of its own.
+    EXPECT_TRUE(run.err.endsWith(QStringLiteral("已检查 3/3\n"))) << run.err.toStdString();
+    for (const QString &line : run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^已检查 [1-3]/3$")).match(line).hasMatch()) << line.toStdString();
 
     // Results stay in memory: no DTD copied, no results file anywhere.
     EXPECT_EQ(FilesBelow(Tree()), before);
@@ -252,8 +256,11 @@ TEST_P(BatchFailure, FailsThatFileAndTheRun)
         EXPECT_FALSE(failed.contains("errorCount")) << "no script call after a failed CRC";
     }
 
+    EXPECT_EQ(failed.value("schema").toString(), QStringLiteral("YSFPCGL"));
+
     const QJsonObject passed = JsonRow(lines.at(1));
     EXPECT_EQ(passed.value("path").toString(), good);
+    EXPECT_EQ(passed.value("schema").toString(), QStringLiteral("HGWSPZ"));
     EXPECT_TRUE(passed.value("passed").toBool()) << lines.at(1).toStdString();
     const QJsonObject summary = JsonRow(lines.at(2));
     EXPECT_EQ(summary.value("files").toInt(), 2);
@@ -280,6 +287,7 @@ TEST_F(BatchTest, SchemaOptionChecksOnlyThatSchema)
     const BatchOutput unknown = Batch({QStringLiteral("--schema"), QStringLiteral("nosuch"), Tree()});
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("nosuch"))) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("YSFPCGL, HGWSPZ, FJWZFPCGL"))) << unknown.err.toStdString();
     EXPECT_TRUE(unknown.out.isEmpty());
 }
 
